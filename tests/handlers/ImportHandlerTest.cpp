@@ -88,11 +88,13 @@ TEST_F(ImportHandler, AFailedDownloadLeavesTheFormAsItWas) {
   struct Case {
     std::string Address;
     std::string Diagnostic;
+    std::string Shown = {};  // the address the notice names, when not the same
   };
   const Case cases[] = {
       {"", "OpenUrl failed: 3\n"},  // no address
       {"file://" + (folder_ / "missing.htm").string(), "OpenUrl failed: 37\n"},
-      {"gopher://127.0.0.1/", "OpenUrl failed: 1\n"},                // not an accepted scheme
+      {"gopher://127.0.0.1/", "OpenUrl failed: 1\n"},  // not an accepted scheme
+      {"gopher://alice:S3cr3t@127.0.0.1/", "OpenUrl failed: 1\n", "gopher://127.0.0.1/"},
       {"file://" + folder_.string() + "/", "OpenUrl failed: 37\n"},  // a folder is no page
   };
   for (const auto& c : cases) {
@@ -105,9 +107,9 @@ TEST_F(ImportHandler, AFailedDownloadLeavesTheFormAsItWas) {
     ::testing::internal::CaptureStderr();
     handlers::OnImport(host);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.Diagnostic);
-    EXPECT_EQ(host.Log,
-              (Log{"ReadForm", "ShowForm [Loading...]", "ShowMessage [Import HTML Page] " + c.Address + kNotice,
-                   "ShowMessage [Import HTML] Error Opening File", "ShowForm [Done.]"}));
+    EXPECT_EQ(host.Log, (Log{"ReadForm", "ShowForm [Loading...]",
+                             "ShowMessage [Import HTML Page] " + (c.Shown.empty() ? c.Address : c.Shown) + kNotice,
+                             "ShowMessage [Import HTML] Error Opening File", "ShowForm [Done.]"}));
     EXPECT_EQ(host.Controls, before);
     EXPECT_EQ(Bytes("temp.htm"), "") << "no earlier or partial page stays behind";
   }

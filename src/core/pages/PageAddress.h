@@ -1,0 +1,16 @@
+// Page addresses as messages show them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace verdo {
+
+// The address without the user name and password it may carry, as curl
+// leaves them out of what it shows: "http://alice:S3cr3t@127.0.0.1:9/page"
+// gives "http://127.0.0.1:9/page". Whatever stands before the last "@" of
+// the host part goes, however the address is spelled ("http:/a:b@host",
+// "a:b@host/page"); an address without one is returned as it is.
+std::string AddressWithoutCredentials(std::string_view address);
+
+}  // namespace verdo

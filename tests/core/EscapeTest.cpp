@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/pages/PageAddress.h"
+#include "core/text/Escape.h"
+
+namespace verdo {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Escape, ControlsAndBytesThatArentUtf8ShowAsCEscapes) {
+  const std::string cases[][3] = {
+      // the text, EscapeControls, QuoteName
+      {"caf\xC3\xA9\tx.htm", "caf\xC3\xA9\tx.htm", "caf\xC3\xA9\tx.htm"},
+      // A newline that forges a report line; a screen clear, an OSC 52 clipboard write.
+      {"a\nb\r\n", "a\\nb\\r\\n", "\"a\\nb\\r\\n\""},
+      {"\x1B[2J\x1B]52;c;eA==\a\0\b\v\f\x7F"s, "\\033[2J\\033]52;c;eA==\\a\\000\\b\\v\\f\\177",
+       "\"\\033[2J\\033]52;c;eA==\\a\\000\\b\\v\\f\\177\""},
+      // U+009B (CSI) but not U+00A0; a Windows-1252 byte, a cut sequence, an overlong "/", a surrogate.
+      {"\xC2\x9B\xC2\xA0\xE9\xE6\x97 \xC0\xAF\xED\xA0\x80",
+       "\\302\\233\xC2\xA0\\351\\346\\227 \\300\\257\\355\\240\\200",
+       "\"\\302\\233\xC2\xA0\\351\\346\\227 \\300\\257\\355\\240\\200\""},
+      {"say \"hi\"\\", "say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+  };
+  for (const auto& [text, escaped, quoted] : cases) {
+    EXPECT_EQ(EscapeControls(text), escaped) << text;
+    EXPECT_EQ(QuoteName(text), quoted) << text;
+  }
+  // On a terminal line ends stay; a lone CR would overwrite the line.
+  EXPECT_EQ(EscapeForTerminal("a\nb\r\n\rc\x1B\xE9"), "a\nb\r\n\\rc\\033\\351");
+}
+
+TEST(PageAddress, CredentialsAreLeftOut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://alice:S3cr3t@127.0.0.1:9/page", "http://127.0.0.1:9/page"},
+      {"ftp://alice@[::1]:21/a@b.htm?x=@#@", "ftp://[::1]:21/a@b.htm?x=@#@"},
+      {"HTTPS://a@b:c@host?q@r", "HTTPS://host?q@r"},
+      {"http:/a:b@host/x", "http:/host/x"},
+      {"a:b@host/x", "host/x"},
+      {"file:///home/me/page.htm", "file:///home/me/page.htm"},
+      {"http://", "http://"},
+  };
+  for (const auto& [address, shown] : cases) EXPECT_EQ(AddressWithoutCredentials(address), shown) << address;
+}
+
+}  // namespace
+}  // namespace verdo
