@@ -41,6 +41,14 @@ TEST(PageAddress, CredentialsAreLeftOut) {
       {"a:b@host/x", "host/x"},
       {"file:///home/me/page.htm", "file:///home/me/page.htm"},
       {"http://", "http://"},
+      // A password holding "#", "?" or "/" unencoded; "@" only past a host and port.
+      {"http://alice:pa#ss@127.0.0.1:9/", "http://127.0.0.1:9/"},
+      {"http://alice:p?a/s#s@host/a@b", "http://b"},
+      {"http://alice:12#34@host/", "http://host/"},
+      {"a:b/c@host/x", "host/x"},
+      {"http://127.0.0.1:8080/users/@bob?to=a@b#@", "http://127.0.0.1:8080/users/@bob?to=a@b#@"},
+      {"http://[::1]:80/a@b", "http://[::1]:80/a@b"},
+      {"file:///C:/a@b.htm", "file:///C:/a@b.htm"},
   };
   for (const auto& [address, shown] : cases) EXPECT_EQ(AddressWithoutCredentials(address), shown) << address;
 }

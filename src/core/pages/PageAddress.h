@@ -10,7 +10,15 @@ namespace verdo {
 // leaves them out of what it shows: "http://alice:S3cr3t@127.0.0.1:9/page"
 // gives "http://127.0.0.1:9/page". Whatever stands before the last "@" of
 // the host part goes, however the address is spelled ("http:/a:b@host",
-// "a:b@host/page"); an address without one is returned as it is.
+// "a:b@host/page"); an address without one is returned as it is. A password
+// typed unencoded may hold "/", "?" or "#" and so seem to end the host part
+// early: when that part holds a ":" not followed by a port's digits (or a
+// port followed by "?" or "#") and an "@" comes later, everything up to the
+// address's last "@" goes ("http://alice:pa#ss@host/" gives "http://host/",
+// "http://h:80?q=a@b" gives "http://b"). A port followed by "/" is a port:
+// "http://host:8080/users/@bob" is shown as it is, and so a password of
+// digits then "/" ("alice:12/34@host") is read as curl reads it, a port and
+// a path.
 std::string AddressWithoutCredentials(std::string_view address);
 
 // Whether the text starts with a scheme and its colon ("http:", "file:"),
